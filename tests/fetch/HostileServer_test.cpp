@@ -1,0 +1,342 @@
+// Every way in which a server can break a rule: what is said of it, and that the directory holds
+// whole files only, beside an old file that must stay.
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fetch/support/FetchSandbox.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace thermika_test;
+using thermika::fetch::Mirror;
+using thermika::fetch::Report;
+using thermika::fetch::Request;
+using thermika::fetch::VendorServer;
+
+const std::string kBytes(100000, 'b');
+
+/// An old file to be replaced and a good one, with a fault in between.
+struct World {
+    FetchSandbox server;
+
+    explicit World(const std::string& fault, const std::string& argument = "",
+                   int times = 1000000) {
+        FetchSandbox::add("bad.dat", kBytes);
+        FetchSandbox::add("good.dat", "good");
+        FetchSandbox::setFileFault("bad.dat", fault, argument, times);
+        fs::create_directories(kFetched);
+        writeFile(kFetched + std::string("/bad.dat"), "old");
+    }
+
+    static Request request() {
+        Request request = serverRequest({"bad.dat", "good.dat"});
+        request.replacePresent = true;
+        request.limits.fileBytes = 10000000;
+        request.limits.retries = 1;
+        return request;
+    }
+
+    /// Whatever it says of bad.dat: the other is fetched, and nothing else has changed.
+    static void expect(const std::string& reason, const std::string& outcome = "failed",
+                       Request request = World::request()) {
+        const Report report = thermika::fetch::fetch(request);
+        EXPECT_EQ(linesOf(report), "bad.dat: " + outcome + ", " + reason + "\ngood.dat: fetched\n");
+        EXPECT_EQ(contents(kFetched), (Files{{"bad.dat", "old"}, {"good.dat", "good"}}));
+        EXPECT_EQ(contents("/tmp"), Files());
+    }
+
+    static void expectFetched(const std::string& bytes, unsigned tries,
+                              const Request& request = World::request()) {
+        const Report report = thermika::fetch::fetch(request);
+        EXPECT_EQ(linesOf(report), "bad.dat: fetched\ngood.dat: fetched\n");
+        EXPECT_EQ(report.files[0].tries, tries);
+        EXPECT_EQ(contents(kFetched), (Files{{"bad.dat", bytes}, {"good.dat", "good"}}));
+    }
+};
+
+std::size_t requestsFor(const std::string& name) {
+    std::size_t count = 0;
+    for (const std::string& path : FetchSandbox::requests())
+        if (path.find(name) != std::string::npos) ++count;
+    return count;
+}
+
+TEST(HostileServer, thatDoesNotHaveTheFileIsAskedOnce) {
+    inSandbox([] {
+        const World world("status", "404");
+        World::expect("the server does not have it (404)", "missing");
+        EXPECT_EQ(requestsFor("bad.dat"), 1U);
+    });
+}
+
+TEST(HostileServer, thatHadTheFileIsAskedOnce) {
+    inSandbox([] {
+        const World world("status", "410");
+        World::expect("the server does not have it (410)", "missing");
+        EXPECT_EQ(requestsFor("bad.dat"), 1U);
+    });
+}
+
+TEST(HostileServer, thatForbidsIsAskedOnce) {
+    inSandbox([] {
+        const World world("status", "403");
+        World::expect("the server answered 403");
+        EXPECT_EQ(requestsFor("bad.dat"), 1U);
+    });
+}
+
+TEST(HostileServer, thatIsOverloadedIsAskedAgain) {
+    for (const char* const status : {"408", "429", "500", "502", "503", "504"})
+        inSandbox([status] {
+            const World world("status", status, 1);
+            World::expectFetched(kBytes, 2);
+            EXPECT_EQ(requestsFor("bad.dat"), 2U);
+        });
+}
+
+TEST(HostileServer, thatStaysOverloadedIsAskedAsOftenAsAllowed) {
+    inSandbox([] {
+        const World world("status", "500");
+        Request request = World::request();
+        request.limits.retries = 3;
+        World::expect("the server answered 500", "failed", request);
+        EXPECT_EQ(requestsFor("bad.dat"), 4U);
+    });
+}
+
+TEST(HostileServer, answersOtherThan200AreNoFiles) {
+    for (const char* const status : {"201", "204", "206", "300", "304"})
+        inSandbox([status] {
+            const World world("status", status);
+            World::expect("the server answered " + std::string(status));
+        });
+}
+
+TEST(HostileServer, longErrorPageIsNotReadToItsEnd) {
+    inSandbox([] {
+        const World world("long_page", "404");
+        World::expect("the server does not have it (404)", "missing");
+    });
+}
+
+TEST(HostileServer, thatClosesInMidBodyIsAskedAgain) {
+    for (const char* const fault : {"cut", "reset", "chunked_cut"})
+        inSandbox([fault] {
+            const World world(fault, "", 1);
+            World::expectFetched(kBytes, 2);
+        });
+}
+
+TEST(HostileServer, thatClosesAnOldConnectionIsAskedOnANewOne) {
+    inSandbox([] {
+        const World world("hang_up_at_once", "", 1);
+        World::expectFetched(kBytes, 1);
+        EXPECT_EQ(requestsFor("bad.dat"), 2U);
+    });
+}
+
+TEST(HostileServer, thatAlwaysClosesInMidBodyLeavesTheOldFile) {
+    inSandbox([] {
+        const World world("cut");
+        World::expect("the transfer failed: transfer closed with 50000 bytes remaining to read");
+        EXPECT_EQ(requestsFor("bad.dat"), 2U);
+    });
+}
+
+TEST(HostileServer, thatStallsIsLeftAfterTheIdleTime) {
+    for (const char* const fault : {"stall", "silent", "announces_more"})
+        inSandbox([fault] {
+            const World world(fault, "", 1);
+            Request request = World::request();
+            request.limits.idle = std::chrono::seconds(1);
+            World::expectFetched(kBytes, 2, request);
+        });
+}
+
+TEST(HostileServer, thatStallsForEverFailsTheFile) {
+    inSandbox([] {
+        const World world("stall");
+        Request request = World::request();
+        request.limits.idle = std::chrono::seconds(1);
+        request.limits.retries = 0;
+        World::expect(
+            "the transfer failed: Operation too slow. Less than 1 bytes/sec transferred the last 1 "
+            "seconds",
+            "failed", request);
+    });
+}
+
+TEST(HostileServer, thatDripsIsLeftAfterTheTotalTime) {
+    inSandbox([] {
+        const World world("drip");
+        Request request = World::request();
+        request.limits.total = std::chrono::seconds(4);
+        World::expect("the time limit of 4 s is over", "not tried", request);
+    });
+}
+
+TEST(HostileServer, endlessBodyEndsAtTheLimit) {
+    inSandbox([] {
+        const World world("endless");
+        World::expect("it is larger than 10000000 bytes");
+        EXPECT_EQ(requestsFor("bad.dat"), 1U);
+    });
+}
+
+TEST(HostileServer, thatAnnouncesTooMuchIsNotListenedTo) {
+    inSandbox([] {
+        const World world("announces_too_much");
+        World::expect("it is larger than 10000000 bytes");
+        EXPECT_EQ(requestsFor("bad.dat"), 1U);
+    });
+}
+
+TEST(HostileServer, fileOfJustTheLimitIsTaken) {
+    inSandbox([] {
+        const World world("none", "", 0);
+        Request request = World::request();
+        request.limits.fileBytes = kBytes.size();
+        EXPECT_EQ(linesOf(thermika::fetch::fetch(request)),
+                  "bad.dat: fetched\ngood.dat: fetched\n");
+        request.limits.fileBytes = kBytes.size() - 1;
+        EXPECT_EQ(linesOf(thermika::fetch::fetch(request)),
+                  "bad.dat: failed, it is larger than 99999 bytes\ngood.dat: fetched\n");
+    });
+}
+
+TEST(HostileServer, allFilesTogetherEndAtTheLimit) {
+    inSandbox([] {
+        const FetchSandbox world;
+        std::vector<std::string> names;
+        for (int i = 0; i < 10; ++i) {
+            names.push_back(std::to_string(i) + ".dat");
+            FetchSandbox::add(names.back(), kBytes);
+        }
+        Request request = serverRequest(names);
+        request.limits.totalBytes = 4 * kBytes.size() + 10;
+        request.limits.jobs = 1;
+        const Report report = thermika::fetch::fetch(request);
+        EXPECT_FALSE(report.isComplete());
+        EXPECT_EQ(contents(kFetched).size(), 4U);
+        EXPECT_EQ(report.files[4].reason,
+                  "with it, all files together would have more bytes than allowed");
+    });
+}
+
+TEST(HostileServer, retriesDoNotCountTwiceForAllFilesTogether) {
+    inSandbox([] {
+        const World world("cut", "", 1);
+        Request request = World::request();
+        request.limits.totalBytes = kBytes.size() + 10;
+        EXPECT_EQ(linesOf(thermika::fetch::fetch(request)),
+                  "bad.dat: fetched\ngood.dat: fetched\n");
+    });
+}
+
+TEST(HostileServer, thatSendsMoreThanAnnouncedIsBelievedInWhatItAnnounced) {
+    inSandbox([] {
+        const World world("announces_less");
+        World::expectFetched(kBytes.substr(3), 1);
+    });
+}
+
+TEST(HostileServer, emptyFileIsNone) {
+    inSandbox([] {
+        const World world("empty");
+        World::expect("it is empty");
+    });
+}
+
+TEST(HostileServer, chunksMakeAFile) {
+    inSandbox([] {
+        const World world("chunked");
+        World::expectFetched(kBytes, 1);
+    });
+}
+
+TEST(HostileServer, bodyThatEndsWithItsConnectionIsNotTaken) {
+    inSandbox([] {
+        const World world("no_length");
+        World::expect("the server does not say how long it is");
+    });
+}
+
+TEST(HostileServer, gzipBombIsNotTaken) {
+    for (const char* const header : {"Content-Encoding", "Transfer-Encoding"})
+        inSandbox([header] {
+            const World world("gzip_bomb", header);
+            World::expect("it is sent encoded (gzip), which was not asked for");
+        });
+}
+
+TEST(HostileServer, endlessHeadIsNotReadToItsEnd) {
+    inSandbox([] {
+        const World world("endless_head");
+        World::expect("the head of the answer is too long");
+    });
+}
+
+TEST(HostileServer, endlessHeaderLineIsNotReadToItsEnd) {
+    inSandbox([] {
+        const World world("endless_line");
+        World::expect("the head of the answer is too long, or there is no memory left");
+    });
+}
+
+TEST(HostileServer, otherProtocolIsNoAnswer) {
+    inSandbox([] {
+        const World world("other_protocol");
+        World::expect("the transfer failed: Received HTTP/0.9 when not allowed");
+    });
+}
+
+TEST(HostileServer, redirectIsFollowed) {
+    inSandbox([] {
+        const World world("redirect", serverAddress("/elsewhere/bad.dat"));
+        FetchSandbox::setFault("/elsewhere/bad.dat", "redirect",
+                               "/14/1408/Califiles%20SN14080045/good.dat");
+        World::expectFetched("good", 1);
+    });
+}
+
+TEST(HostileServer, redirectToAFileOrAnotherProtocolIsNotFollowed) {
+    for (const char* const target :
+         {"file:///etc/passwd", "ftp://127.0.0.1/x", "gopher://127.0.0.1/", "dict://127.0.0.1/",
+          "smb://127.0.0.1/x"})
+        inSandbox([target] {
+            const World world("redirect", target);
+            World::expect("it is redirected to an address that is neither http nor https");
+        });
+}
+
+TEST(HostileServer, redirectIsFollowedFiveTimesAndNotSix) {
+    inSandbox([] {
+        const World world("redirect", "/1");
+        for (int i = 1; i < 5; ++i)
+            FetchSandbox::setFault(
+                "/" + std::to_string(i), "redirect",
+                i == 4 ? "/14/1408/Califiles%20SN14080045/good.dat" : "/" + std::to_string(i + 1));
+        World::expectFetched("good", 1);
+    });
+    inSandbox([] {
+        const World world("redirect", "/14/1408/Califiles%20SN14080045/bad.dat");
+        World::expect("it is redirected more than 5 times");
+        EXPECT_EQ(requestsFor("bad.dat"), 6U);
+    });
+}
+
+TEST(HostileServer, redirectWithAUserNameIsNotFollowed) {
+    inSandbox([] {
+        const World world("redirect", "http://user:word@127.0.0.1/x");
+        const Report report = thermika::fetch::fetch(World::request());
+        EXPECT_EQ(wordFor(report.files[0].outcome), "failed");
+        EXPECT_EQ(contents(kFetched), (Files{{"bad.dat", "old"}, {"good.dat", "good"}}));
+    });
+}
+
+}  // namespace
