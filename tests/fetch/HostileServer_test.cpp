@@ -356,6 +356,21 @@ TEST(HostileServer, redirectIsFollowedFiveTimesAndNotSix) {
     });
 }
 
+// All other files were given up with it.
+TEST(HostileServer, redirectToAServerThatCannotBeReachedConcernsThatFileAlone) {
+    for (const char* const target : {"http://127.0.0.1:9/x", "http://none.example/x"})
+        inSandbox([target] {
+            const World world("redirect", target);
+            Request request = World::request();
+            request.limits.jobs = 1;
+            const Report report = thermika::fetch::fetch(request);
+            EXPECT_EQ(wordFor(report.files.at(0).outcome), "failed");
+            EXPECT_EQ(report.files[0].tries, 2U);
+            EXPECT_EQ(wordFor(report.files.at(1).outcome), "fetched");
+            EXPECT_EQ(contents(kFetched), (Files{{"bad.dat", "old"}, {"good.dat", "good"}}));
+        });
+}
+
 TEST(HostileServer, redirectWithAUserNameIsNotFollowed) {
     inSandbox([] {
         const World world("redirect", "http://user:word@127.0.0.1/x");
