@@ -20,11 +20,11 @@ using thermika::fetch::Request;
 const std::string kBytes(100000, 'b');
 
 /// An old file to be replaced and a good one, with a fault in between.
-struct World {
+struct HostileWorld {
     FetchSandbox server;
 
-    explicit World(const std::string& fault, const std::string& argument = "",
-                   int times = 1000000) {
+    explicit HostileWorld(const std::string& fault, const std::string& argument = "",
+                          int times = 1000000) {
         FetchSandbox::add("bad.dat", kBytes);
         FetchSandbox::add("good.dat", "good");
         FetchSandbox::setFileFault("bad.dat", fault, argument, times);
@@ -42,13 +42,13 @@ struct World {
 
     /// Whatever it says of bad.dat: the other is fetched, and nothing else has changed.
     static void expect(const std::string& reason, const std::string& outcome = "failed",
-                       const Request& request = World::request()) {
+                       const Request& request = HostileWorld::request()) {
         expectOneOf({reason}, outcome, request);
     }
 
     /// The same for reasons in libcurl's own words, which differ from version to version.
     static void expectOneOf(const Texts& reasons, const std::string& outcome = "failed",
-                            const Request& request = World::request()) {
+                            const Request& request = HostileWorld::request()) {
         const Report report = thermika::fetch::fetch(request);
         const bool isKnown =
             std::count(reasons.begin(), reasons.end(), report.files.at(0).reason) != 0;
@@ -59,7 +59,7 @@ struct World {
     }
 
     static void expectFetched(const std::string& bytes, unsigned tries,
-                              const Request& request = World::request()) {
+                              const Request& request = HostileWorld::request()) {
         const Report report = thermika::fetch::fetch(request);
         EXPECT_EQ(linesOf(report), "bad.dat: fetched\ngood.dat: fetched\n");
         EXPECT_EQ(report.files[0].tries, tries);
@@ -76,24 +76,24 @@ std::size_t requestsFor(const std::string& name) {
 
 TEST(HostileServer, thatDoesNotHaveTheFileIsAskedOnce) {
     inSandbox([] {
-        const World world("status", "404");
-        World::expect("the server does not have it (404)", "missing");
+        const HostileWorld world("status", "404");
+        HostileWorld::expect("the server does not have it (404)", "missing");
         EXPECT_EQ(requestsFor("bad.dat"), 1U);
     });
 }
 
 TEST(HostileServer, thatHadTheFileIsAskedOnce) {
     inSandbox([] {
-        const World world("status", "410");
-        World::expect("the server does not have it (410)", "missing");
+        const HostileWorld world("status", "410");
+        HostileWorld::expect("the server does not have it (410)", "missing");
         EXPECT_EQ(requestsFor("bad.dat"), 1U);
     });
 }
 
 TEST(HostileServer, thatForbidsIsAskedOnce) {
     inSandbox([] {
-        const World world("status", "403");
-        World::expect("the server answered 403");
+        const HostileWorld world("status", "403");
+        HostileWorld::expect("the server answered 403");
         EXPECT_EQ(requestsFor("bad.dat"), 1U);
     });
 }
@@ -101,18 +101,18 @@ TEST(HostileServer, thatForbidsIsAskedOnce) {
 TEST(HostileServer, thatIsOverloadedIsAskedAgain) {
     for (const char* const status : {"408", "429", "500", "502", "503", "504"})
         inSandbox([status] {
-            const World world("status", status, 1);
-            World::expectFetched(kBytes, 2);
+            const HostileWorld world("status", status, 1);
+            HostileWorld::expectFetched(kBytes, 2);
             EXPECT_EQ(requestsFor("bad.dat"), 2U);
         });
 }
 
 TEST(HostileServer, thatStaysOverloadedIsAskedAsOftenAsAllowed) {
     inSandbox([] {
-        const World world("status", "500");
-        Request request = World::request();
+        const HostileWorld world("status", "500");
+        Request request = HostileWorld::request();
         request.limits.retries = 3;
-        World::expect("the server answered 500", "failed", request);
+        HostileWorld::expect("the server answered 500", "failed", request);
         EXPECT_EQ(requestsFor("bad.dat"), 4U);
     });
 }
@@ -120,41 +120,42 @@ TEST(HostileServer, thatStaysOverloadedIsAskedAsOftenAsAllowed) {
 TEST(HostileServer, answersOtherThan200AreNoFiles) {
     for (const char* const status : {"201", "204", "206", "300", "304"})
         inSandbox([status] {
-            const World world("status", status);
-            World::expect("the server answered " + std::string(status));
+            const HostileWorld world("status", status);
+            HostileWorld::expect("the server answered " + std::string(status));
         });
 }
 
 TEST(HostileServer, endlessErrorPageIsNeitherReadToItsEndNorKept) {
     for (const char* const status : {"404", "201"})
         inSandbox([status] {
-            const World world("endless_page", status);
+            const HostileWorld world("endless_page", status);
             const bool isGone = std::string(status) == "404";
-            World::expect(isGone ? "the server does not have it (404)" : "the server answered 201",
-                          isGone ? "missing" : "failed");
+            HostileWorld::expect(
+                isGone ? "the server does not have it (404)" : "the server answered 201",
+                isGone ? "missing" : "failed");
         });
 }
 
 TEST(HostileServer, thatClosesInMidBodyIsAskedAgain) {
     for (const char* const fault : {"cut", "reset", "chunked_cut"})
         inSandbox([fault] {
-            const World world(fault, "", 1);
-            World::expectFetched(kBytes, 2);
+            const HostileWorld world(fault, "", 1);
+            HostileWorld::expectFetched(kBytes, 2);
         });
 }
 
 TEST(HostileServer, thatClosesAnOldConnectionIsAskedOnANewOne) {
     inSandbox([] {
-        const World world("hang_up_at_once", "", 1);
-        World::expectFetched(kBytes, 1);
+        const HostileWorld world("hang_up_at_once", "", 1);
+        HostileWorld::expectFetched(kBytes, 1);
         EXPECT_EQ(requestsFor("bad.dat"), 2U);
     });
 }
 
 TEST(HostileServer, thatAlwaysClosesInMidBodyLeavesTheOldFile) {
     inSandbox([] {
-        const World world("cut");
-        World::expectOneOf(
+        const HostileWorld world("cut");
+        HostileWorld::expectOneOf(
             {"the transfer failed: transfer closed with 50000 bytes remaining to read",
              "the transfer failed: end of response with 50000 bytes missing"});
         EXPECT_EQ(requestsFor("bad.dat"), 2U);
@@ -164,20 +165,20 @@ TEST(HostileServer, thatAlwaysClosesInMidBodyLeavesTheOldFile) {
 TEST(HostileServer, thatStallsIsLeftAfterTheIdleTime) {
     for (const char* const fault : {"stall", "silent", "announces_more"})
         inSandbox([fault] {
-            const World world(fault, "", 1);
-            Request request = World::request();
+            const HostileWorld world(fault, "", 1);
+            Request request = HostileWorld::request();
             request.limits.idle = std::chrono::seconds(1);
-            World::expectFetched(kBytes, 2, request);
+            HostileWorld::expectFetched(kBytes, 2, request);
         });
 }
 
 TEST(HostileServer, thatStallsForEverFailsTheFile) {
     inSandbox([] {
-        const World world("stall");
-        Request request = World::request();
+        const HostileWorld world("stall");
+        Request request = HostileWorld::request();
         request.limits.idle = std::chrono::seconds(1);
         request.limits.retries = 0;
-        World::expect(
+        HostileWorld::expect(
             "the transfer failed: Operation too slow. Less than 1 bytes/sec transferred the last 1 "
             "seconds",
             "failed", request);
@@ -186,33 +187,33 @@ TEST(HostileServer, thatStallsForEverFailsTheFile) {
 
 TEST(HostileServer, thatDripsIsLeftAfterTheTotalTime) {
     inSandbox([] {
-        const World world("drip");
-        Request request = World::request();
+        const HostileWorld world("drip");
+        Request request = HostileWorld::request();
         request.limits.total = std::chrono::seconds(4);
-        World::expect("the time limit of 4 s is over", "not tried", request);
+        HostileWorld::expect("the time limit of 4 s is over", "not tried", request);
     });
 }
 
 TEST(HostileServer, endlessBodyEndsAtTheLimit) {
     inSandbox([] {
-        const World world("endless");
-        World::expect("it is larger than 10000000 bytes");
+        const HostileWorld world("endless");
+        HostileWorld::expect("it is larger than 10000000 bytes");
         EXPECT_EQ(requestsFor("bad.dat"), 1U);
     });
 }
 
 TEST(HostileServer, thatAnnouncesTooMuchIsNotListenedTo) {
     inSandbox([] {
-        const World world("announces_too_much");
-        World::expect("it is larger than 10000000 bytes");
+        const HostileWorld world("announces_too_much");
+        HostileWorld::expect("it is larger than 10000000 bytes");
         EXPECT_EQ(requestsFor("bad.dat"), 1U);
     });
 }
 
 TEST(HostileServer, fileOfJustTheLimitIsTaken) {
     inSandbox([] {
-        const World world("none", "", 0);
-        Request request = World::request();
+        const HostileWorld world("none", "", 0);
+        Request request = HostileWorld::request();
         request.limits.fileBytes = kBytes.size();
         EXPECT_EQ(linesOf(thermika::fetch::fetch(request)),
                   "bad.dat: fetched\ngood.dat: fetched\n");
@@ -246,8 +247,8 @@ TEST(HostileServer, allFilesTogetherEndAtTheLimit) {
 
 TEST(HostileServer, retriesDoNotCountTwiceForAllFilesTogether) {
     inSandbox([] {
-        const World world("cut", "", 1);
-        Request request = World::request();
+        const HostileWorld world("cut", "", 1);
+        Request request = HostileWorld::request();
         request.limits.totalBytes = kBytes.size() + 10;
         EXPECT_EQ(linesOf(thermika::fetch::fetch(request)),
                   "bad.dat: fetched\ngood.dat: fetched\n");
@@ -257,80 +258,81 @@ TEST(HostileServer, retriesDoNotCountTwiceForAllFilesTogether) {
 
 TEST(HostileServer, thatSendsMoreThanAnnouncedIsBelievedInWhatItAnnounced) {
     inSandbox([] {
-        const World world("announces_less");
-        World::expectFetched(kBytes.substr(3), 1);
+        const HostileWorld world("announces_less");
+        HostileWorld::expectFetched(kBytes.substr(3), 1);
     });
 }
 
 // The next answer on that connection seems to begin with it.
 TEST(HostileServer, whatComesLateBeyondTheAnnouncedSpoilsNoOtherFile) {
     inSandbox([] {
-        const World world("announces_less_late");
-        Request request = World::request();
+        const HostileWorld world("announces_less_late");
+        Request request = HostileWorld::request();
         request.limits.jobs = 1;
-        World::expectFetched(kBytes.substr(3), 1, request);
+        HostileWorld::expectFetched(kBytes.substr(3), 1, request);
         EXPECT_EQ(requestsFor("good.dat"), 2U);
     });
 }
 
 TEST(HostileServer, emptyFileIsNone) {
     inSandbox([] {
-        const World world("empty");
-        World::expect("it is empty");
+        const HostileWorld world("empty");
+        HostileWorld::expect("it is empty");
     });
 }
 
 TEST(HostileServer, chunksMakeAFile) {
     inSandbox([] {
-        const World world("chunked");
-        World::expectFetched(kBytes, 1);
+        const HostileWorld world("chunked");
+        HostileWorld::expectFetched(kBytes, 1);
     });
 }
 
 TEST(HostileServer, bodyThatEndsWithItsConnectionIsNotTaken) {
     inSandbox([] {
-        const World world("no_length");
-        World::expect("the server does not say how long it is");
+        const HostileWorld world("no_length");
+        HostileWorld::expect("the server does not say how long it is");
     });
 }
 
 TEST(HostileServer, gzipBombIsNotTaken) {
     for (const char* const header : {"Content-Encoding", "Transfer-Encoding"})
         inSandbox([header] {
-            const World world("gzip_bomb", header);
-            World::expectOneOf({"it is sent encoded (gzip), which was not asked for",
-                                "the transfer failed: Unsolicited Transfer-Encoding (gzip) found"});
+            const HostileWorld world("gzip_bomb", header);
+            HostileWorld::expectOneOf(
+                {"it is sent encoded (gzip), which was not asked for",
+                 "the transfer failed: Unsolicited Transfer-Encoding (gzip) found"});
         });
 }
 
 TEST(HostileServer, endlessHeadIsNotReadToItsEnd) {
     inSandbox([] {
-        const World world("endless_head");
-        World::expect("the head of the answer is too long");
+        const HostileWorld world("endless_head");
+        HostileWorld::expect("the head of the answer is too long");
     });
 }
 
 TEST(HostileServer, endlessHeaderLineIsNotReadToItsEnd) {
     inSandbox([] {
-        const World world("endless_line");
-        World::expect("the head of the answer is too long, or there is no memory left");
+        const HostileWorld world("endless_line");
+        HostileWorld::expect("the head of the answer is too long, or there is no memory left");
     });
 }
 
 TEST(HostileServer, otherProtocolIsNoAnswer) {
     inSandbox([] {
-        const World world("other_protocol");
-        World::expectOneOf({"the transfer failed: Received HTTP/0.9 when not allowed",
-                            "the transfer failed: Invalid status line"});
+        const HostileWorld world("other_protocol");
+        HostileWorld::expectOneOf({"the transfer failed: Received HTTP/0.9 when not allowed",
+                                   "the transfer failed: Invalid status line"});
     });
 }
 
 TEST(HostileServer, redirectIsFollowed) {
     inSandbox([] {
-        const World world("redirect", serverAddress("/elsewhere/bad.dat"));
+        const HostileWorld world("redirect", serverAddress("/elsewhere/bad.dat"));
         FetchSandbox::setFault("/elsewhere/bad.dat", "redirect",
                                "/14/1408/Califiles%20SN14080045/good.dat");
-        World::expectFetched("good", 1);
+        HostileWorld::expectFetched("good", 1);
     });
 }
 
@@ -339,23 +341,23 @@ TEST(HostileServer, redirectToAFileOrAnotherProtocolIsNotFollowed) {
          {"file:///etc/passwd", "ftp://127.0.0.1/x", "gopher://127.0.0.1/", "dict://127.0.0.1/",
           "smb://127.0.0.1/x"})
         inSandbox([target] {
-            const World world("redirect", target);
-            World::expect("it is redirected to an address that is neither http nor https");
+            const HostileWorld world("redirect", target);
+            HostileWorld::expect("it is redirected to an address that is neither http nor https");
         });
 }
 
 TEST(HostileServer, redirectIsFollowedFiveTimesAndNotSix) {
     inSandbox([] {
-        const World world("redirect", "/1");
+        const HostileWorld world("redirect", "/1");
         for (int i = 1; i < 5; ++i)
             FetchSandbox::setFault(
                 "/" + std::to_string(i), "redirect",
                 i == 4 ? "/14/1408/Califiles%20SN14080045/good.dat" : "/" + std::to_string(i + 1));
-        World::expectFetched("good", 1);
+        HostileWorld::expectFetched("good", 1);
     });
     inSandbox([] {
-        const World world("redirect", "/14/1408/Califiles%20SN14080045/bad.dat");
-        World::expect("it is redirected more than 5 times");
+        const HostileWorld world("redirect", "/14/1408/Califiles%20SN14080045/bad.dat");
+        HostileWorld::expect("it is redirected more than 5 times");
         EXPECT_EQ(requestsFor("bad.dat"), 6U);
     });
 }
@@ -364,10 +366,10 @@ TEST(HostileServer, redirectIsFollowedFiveTimesAndNotSix) {
 TEST(HostileServer, pageOfARedirectIsNotReadToItsEnd) {
     for (const char* const page : {"redirect_endless", "redirect_long"})
         inSandbox([page] {
-            const World world(page, "/14/1408/Califiles%20SN14080045/good.dat");
-            Request request = World::request();
+            const HostileWorld world(page, "/14/1408/Califiles%20SN14080045/good.dat");
+            Request request = HostileWorld::request();
             request.limits.total = std::chrono::seconds(10);
-            World::expect("the server answered 302", "failed", request);
+            HostileWorld::expect("the server answered 302", "failed", request);
             EXPECT_EQ(requestsFor("bad.dat"), 1U);
         });
 }
@@ -376,8 +378,8 @@ TEST(HostileServer, pageOfARedirectIsNotReadToItsEnd) {
 TEST(HostileServer, redirectToAServerThatCannotBeReachedConcernsThatFileAlone) {
     for (const char* const target : {"http://127.0.0.1:9/x", "http://none.example/x"})
         inSandbox([target] {
-            const World world("redirect", target);
-            Request request = World::request();
+            const HostileWorld world("redirect", target);
+            Request request = HostileWorld::request();
             request.limits.jobs = 1;
             const Report report = thermika::fetch::fetch(request);
             EXPECT_EQ(wordFor(report.files.at(0).outcome), "failed");
@@ -389,8 +391,8 @@ TEST(HostileServer, redirectToAServerThatCannotBeReachedConcernsThatFileAlone) {
 
 TEST(HostileServer, redirectWithAUserNameIsNotFollowed) {
     inSandbox([] {
-        const World world("redirect", "http://user:word@127.0.0.1/x");
-        const Report report = thermika::fetch::fetch(World::request());
+        const HostileWorld world("redirect", "http://user:word@127.0.0.1/x");
+        const Report report = thermika::fetch::fetch(HostileWorld::request());
         EXPECT_EQ(wordFor(report.files[0].outcome), "failed");
         EXPECT_EQ(contents(kFetched), (Files{{"bad.dat", "old"}, {"good.dat", "good"}}));
     });
